@@ -1,0 +1,91 @@
+#include "ssh/crypto/md5.h"
+
+#include "ssh/crypto/hash_util.h"
+
+namespace vorto::crypto {
+
+namespace {
+
+// floor(|sin(i + 1)| * 2^32)
+const uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee,
+    0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be,
+    0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa,
+    0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed,
+    0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c,
+    0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05,
+    0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039,
+    0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1,
+    0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391
+};
+
+const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+void Compress(uint32_t state[4], const uint8_t block[64]) {
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i) x[i] = LoadLe32(block + 4 * i);
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (int i = 0; i < 64; ++i) {
+        uint32_t f;
+        int g;
+        switch (i / 16) {
+            case 0: f = (b & c) | (~b & d); g = i; break;
+            case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
+            case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
+            default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+        }
+        uint32_t t = d;
+        d = c;
+        c = b;
+        b = b + Rotl32(a + f + kSine[i] + x[g], kShift[i / 16][i % 4]);
+        a = t;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+}  // namespace
+
+void Md5Start(Md5& ctx) {
+    ctx.state[0] = 0x67452301;
+    ctx.state[1] = 0xefcdab89;
+    ctx.state[2] = 0x98badcfe;
+    ctx.state[3] = 0x10325476;
+    ctx.used = 0;
+    ctx.total = 0;
+}
+
+void Md5Add(Md5& ctx, const void* data, size_t length) {
+    ctx.total += length;
+    AddToBlocks<64>(ctx.block, ctx.used, static_cast<const uint8_t*>(data), length,
+                    [&ctx](const uint8_t* b) { Compress(ctx.state, b); });
+}
+
+void Md5Finish(Md5& ctx, uint8_t digest[kMd5Length]) {
+    uint64_t bits = ctx.total * 8;
+    uint8_t pad[72] = {0x80};
+    size_t pad_len = (ctx.used < 56 ? 56 : 120) - ctx.used;
+    StoreLe32(pad + pad_len, uint32_t(bits));
+    StoreLe32(pad + pad_len + 4, uint32_t(bits >> 32));
+    Md5Add(ctx, pad, pad_len + 8);
+    for (int i = 0; i < 4; ++i) StoreLe32(digest + 4 * i, ctx.state[i]);
+    Wipe(&ctx, sizeof ctx);
+}
+
+void Md5Once(const void* data, size_t length, uint8_t digest[kMd5Length]) {
+    Md5 ctx;
+    Md5Start(ctx);
+    Md5Add(ctx, data, length);
+    Md5Finish(ctx, digest);
+}
+
+}  // namespace vorto::crypto
