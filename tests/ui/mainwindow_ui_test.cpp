@@ -226,3 +226,29 @@ TEST_F(MainWindow, ConnectsToAProfileAndDisconnectsWhenClosed) {
   ASSERT_TRUE(WaitForExit(program_, 10000));
   EXPECT_LT(GetTickCount() - start, 6000u);
 }
+
+TEST_F(MainWindow, AnAddressOnTheCommandLineConnectsAndKeepsNoSecretInTheHistory) {
+  int port = PeerPort("ftp");
+  ASSERT_NE(port, 0) << "FTP peer not running";
+  // The stored quick-connect record supplies what the address does not (the port).
+  ServerProfile p;
+  SetDefaultProfile(p);
+  p.ftpPort = port;
+  ProfileLists lists;
+  SetDefaultLists(lists);
+  ASSERT_TRUE(SaveProfile("Quick Connect", p, lists));
+  Start("ftp://tester:secret@127.0.0.1");
+  HWND server = Pane(IDC_SERVER_PANE);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(server) == "127.0.0.1 /"; }, 15000)) << WindowText(server);
+  EXPECT_EQ(WindowText(program_.mainWindow), "Quick Connect - Vorto");
+  EXPECT_EQ(CommonString("QuickUrl00"), "127.0.0.1");
+  DWORD type;
+  std::vector<BYTE> data;
+  EXPECT_FALSE(GetRawValue("Common", "QuickUrl01", type, data));
+  CloseAndWait();
+  // The quick-connect record was not saved back with the address's login.
+  ServerProfile stored;
+  ASSERT_TRUE(LoadProfile("Quick Connect", stored, lists));
+  EXPECT_STREQ(stored.user, "");
+  EXPECT_STREQ(stored.host, "");
+}
