@@ -252,3 +252,55 @@ TEST_F(MainWindow, AnAddressOnTheCommandLineConnectsAndKeepsNoSecretInTheHistory
   EXPECT_STREQ(stored.user, "");
   EXPECT_STREQ(stored.host, "");
 }
+
+TEST_F(MainWindow, BarLayoutSurvivesARestartAndAForeignTagFallsBack) {
+  Start("");
+  HWND rebar = GetDlgItem(program_.mainWindow, IDC_REBAR);
+  ASSERT_NE(rebar, nullptr);
+  EXPECT_NE(GetDlgItem(rebar, 512), nullptr);
+  EXPECT_NE(GetDlgItem(rebar, IDC_QUICK_BAND), nullptr);
+  // Hiding the filter box is remembered.
+  SendMessageA(program_.mainWindow, WM_COMMAND, CMD_TOGGLE_FILTER_BAND, 0);
+  EXPECT_EQ(GetDlgItem(rebar, IDC_FILTER_BAND), nullptr);
+  CloseAndWait();
+  DWORD type;
+  std::vector<BYTE> stored;
+  ASSERT_TRUE(GetRawValue("Common", "RebarInfoMain", type, stored));
+  ASSERT_GE(stored.size(), 16u);
+  EXPECT_EQ(stored[4], 3);  // three bands left
+
+  Start("");
+  rebar = GetDlgItem(program_.mainWindow, IDC_REBAR);
+  EXPECT_EQ(GetDlgItem(rebar, IDC_FILTER_BAND), nullptr);
+  EXPECT_NE(GetDlgItem(rebar, 512), nullptr);
+  CloseAndWait();
+
+  stored[0] ^= 0x55;  // another tag: the built-in layout
+  PutRawValue("Common", "RebarInfoMain", REG_BINARY, stored.data(), static_cast<DWORD>(stored.size()));
+  Start("");
+  rebar = GetDlgItem(program_.mainWindow, IDC_REBAR);
+  EXPECT_NE(GetDlgItem(rebar, IDC_FILTER_BAND), nullptr);
+  EXPECT_NE(GetDlgItem(rebar, IDC_TOOLS_BAND), nullptr);
+  CloseAndWait();
+}
+
+TEST_F(MainWindow, AnAddressTypedIntoTheQuickConnectBarConnects) {
+  int port = PeerPort("ftp");
+  ASSERT_NE(port, 0) << "FTP peer not running";
+  ServerProfile p;
+  SetDefaultProfile(p);
+  p.ftpPort = port;
+  ProfileLists lists;
+  SetDefaultLists(lists);
+  ASSERT_TRUE(SaveProfile("Quick Connect", p, lists));
+  Start("");
+  HWND bar = GetDlgItem(GetDlgItem(program_.mainWindow, IDC_REBAR), IDC_QUICK_BAND);
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(GetDlgItem(bar, IDC_QUICK_ADDRESS), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>("ftp://tester:secret@127.0.0.1"));
+  SendMessageA(bar, WM_COMMAND, IDC_QUICK_CONNECT, 0);
+  HWND server = Pane(IDC_SERVER_PANE);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(server) == "127.0.0.1 /"; }, 15000)) << WindowText(server);
+  CloseAndWait();
+  EXPECT_EQ(CommonString("QuickUrl00"), "127.0.0.1");
+}
