@@ -72,6 +72,23 @@ void PutWindowInfo(const WindowInfo& info, DWORD size) {
   PutRawValue("Common", "WindowInfo", REG_BINARY, data.data(), size);
 }
 
+// Stores profile `name` reaching the FTP peer on `port` (host left empty
+// for the quick-connect record, whose host comes from the address).
+void SavePeerProfile(const char* name, int port, bool withHost) {
+  ServerProfile p;
+  SetDefaultProfile(p);
+  if (withHost) {
+    std::strcpy(p.host, "127.0.0.1");
+    p.anonymous = 1;
+    p.passive = 1;
+    p.connections = 3;
+  }
+  p.ftpPort = port;
+  ProfileLists lists;
+  SetDefaultLists(lists);
+  ASSERT_TRUE(SaveProfile(name, p, lists));
+}
+
 std::string CommonString(const char* name) {
   HKEY key = OpenCommonKey(kKeyStartupRead);
   char text[MAX_PATH] = {};
@@ -206,16 +223,7 @@ TEST_F(MainWindow, CurrentProfileFromTheLastRunIsApplied) {
 TEST_F(MainWindow, ConnectsToAProfileAndDisconnectsWhenClosed) {
   int port = PeerPort("ftp");
   ASSERT_NE(port, 0) << "FTP peer not running";
-  ServerProfile p;
-  SetDefaultProfile(p);
-  std::strcpy(p.host, "127.0.0.1");
-  p.ftpPort = port;
-  p.anonymous = 1;
-  p.passive = 1;
-  p.connections = 3;
-  ProfileLists lists;
-  SetDefaultLists(lists);
-  ASSERT_TRUE(SaveProfile("peer", p, lists));
+  SavePeerProfile("peer", port, true);
   Start("/c peer");
   HWND server = Pane(IDC_SERVER_PANE);
   EXPECT_TRUE(WaitUntil([&] { return WindowText(server) == "127.0.0.1 /"; }, 15000)) << WindowText(server);
@@ -231,12 +239,7 @@ TEST_F(MainWindow, AnAddressOnTheCommandLineConnectsAndKeepsNoSecretInTheHistory
   int port = PeerPort("ftp");
   ASSERT_NE(port, 0) << "FTP peer not running";
   // The stored quick-connect record supplies what the address does not (the port).
-  ServerProfile p;
-  SetDefaultProfile(p);
-  p.ftpPort = port;
-  ProfileLists lists;
-  SetDefaultLists(lists);
-  ASSERT_TRUE(SaveProfile("Quick Connect", p, lists));
+  SavePeerProfile("Quick Connect", port, false);
   Start("ftp://tester:secret@127.0.0.1");
   HWND server = Pane(IDC_SERVER_PANE);
   EXPECT_TRUE(WaitUntil([&] { return WindowText(server) == "127.0.0.1 /"; }, 15000)) << WindowText(server);
@@ -248,6 +251,7 @@ TEST_F(MainWindow, AnAddressOnTheCommandLineConnectsAndKeepsNoSecretInTheHistory
   CloseAndWait();
   // The quick-connect record was not saved back with the address's login.
   ServerProfile stored;
+  ProfileLists lists;
   ASSERT_TRUE(LoadProfile("Quick Connect", stored, lists));
   EXPECT_STREQ(stored.user, "");
   EXPECT_STREQ(stored.host, "");
@@ -287,12 +291,7 @@ TEST_F(MainWindow, BarLayoutSurvivesARestartAndAForeignTagFallsBack) {
 TEST_F(MainWindow, AnAddressTypedIntoTheQuickConnectBarConnects) {
   int port = PeerPort("ftp");
   ASSERT_NE(port, 0) << "FTP peer not running";
-  ServerProfile p;
-  SetDefaultProfile(p);
-  p.ftpPort = port;
-  ProfileLists lists;
-  SetDefaultLists(lists);
-  ASSERT_TRUE(SaveProfile("Quick Connect", p, lists));
+  SavePeerProfile("Quick Connect", port, false);
   Start("");
   HWND bar = GetDlgItem(GetDlgItem(program_.mainWindow, IDC_REBAR), IDC_QUICK_BAND);
   ASSERT_NE(bar, nullptr);
