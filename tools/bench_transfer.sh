@@ -8,7 +8,8 @@
 #
 # VORTO_BENCH_BIG_MIB sets the large file's size (default 256; 1024 for
 # the 1 GiB run). Expects build/win to be built (bench_transfer.exe);
-# tools/bench.sh builds it. Needs root for vsftpd's local user.
+# tools/bench.sh builds it. Runs anonymously in the peer's own pub folder
+# (the local test user is shared by every vsftpd peer on the machine).
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 win_dir="${VORTO_BENCH_WIN_DIR:-$ROOT/build/win}"
@@ -23,7 +24,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 cleanup() {
   bash "$ROOT/tests/peers/vsftpd_peer.sh" stop "$peer" >/dev/null 2>&1 || true
-  rm -rf "$peer/home/big.bin" "$peer/home/small" "$peer/home/up" "$scratch/files"
+  rm -rf "$peer/anon/pub/big.bin" "$peer/anon/pub/small" "$peer/anon/pub/up" "$scratch/files"
   if [ "$own_wine" = 1 ]; then stop_wine; stop_xvfb; fi
   rm -rf "$scratch"
 }
@@ -32,12 +33,12 @@ trap cleanup EXIT
 rm -rf "$peer"
 bash "$ROOT/tests/peers/vsftpd_peer.sh" start "$peer" >/dev/null
 port="$(cat "$peer/vsftpd.port")"
-home="$peer/home"
+home="$peer/anon/pub"
 head -c "$((big_mib << 20))" /dev/urandom >"$home/big.bin"
 mkdir -p "$home/small" "$home/up"
 for i in $(seq 1 200); do head -c 1048576 /dev/urandom >"$home/small/f$i.bin"; done
-chown -R vortoftp "$home"
-url="ftp://vortoftp:vortopass@127.0.0.1:$port"
+chown ftp "$home/up"
+url="ftp://127.0.0.1:$port/pub"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 mibps() { awk -v b="$1" -v s="$2" 'BEGIN {printf "%.1f", b / 1048576 / s}'; }
@@ -58,4 +59,4 @@ done
 rm -rf "$scratch/files" "$home/up"/*
 
 echo "== vorto under Wine (single file: medians of 3; 200 files: one run)"
-wine "$win_dir/bin/bench_transfer.exe" "$port" vortoftp vortopass "$home" "$(winepath -w "$scratch/files" 2>/dev/null)" </dev/null | tr -d '\r'
+wine "$win_dir/bin/bench_transfer.exe" "$port" anonymous - /pub "$(winepath -w "$scratch/files" 2>/dev/null)" </dev/null | tr -d '\r'
