@@ -1,0 +1,265 @@
+// The two panes of the real program, driven as a user would: connect
+// through quick connect, browse the loopback FTP peer, create, rename,
+// delete and change permissions on the server and in a local folder.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/libreg_win.h"
+#include "profiles/profilestore_win.h"
+#include "res/resource.h"
+#include "support/pane_driver_win.h"
+#include "support/peers_win.h"
+#include "support/program_driver_win.h"
+#include "support/registry_fixture_win.h"
+
+namespace {
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string child = path + "\\" + name;
+      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
+      else DeleteFileA(child.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+void MakeFile(const std::string& path, const std::string& text = "data") {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+class Panes : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    port_ = PeerPort("ftp");
+    ASSERT_NE(port_, 0) << "FTP peer not running";
+    serverRoot_ = PeerFolder("ftp") + "\\root\\paneui";
+    RemoveTree(serverRoot_);
+    CreateDirectoryA(serverRoot_.c_str(), nullptr);
+    CreateDirectoryA((serverRoot_ + "\\alpha").c_str(), nullptr);
+    CreateDirectoryA((serverRoot_ + "\\alpha\\inner").c_str(), nullptr);
+    CreateDirectoryA((serverRoot_ + "\\beta").c_str(), nullptr);
+    MakeFile(serverRoot_ + "\\alpha\\inner\\deep.txt");
+    MakeFile(serverRoot_ + "\\notes.txt");
+
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    localRoot_ = std::string(temp) + "vorto-panes-ui";
+    RemoveTree(localRoot_);
+    CreateDirectoryA(localRoot_.c_str(), nullptr);
+    CreateDirectoryA((localRoot_ + "\\sub").c_str(), nullptr);
+    MakeFile(localRoot_ + "\\keep.txt");
+    MakeFile(localRoot_ + "\\sub\\victim.txt");
+  }
+
+  void TearDown() override {
+    KillProgram(program_);
+    RemoveTree(serverRoot_);
+    RemoveTree(localRoot_);
+    RegistryTest::TearDown();
+  }
+
+  // Quick connect with the stored record supplying port and folders.
+  void ConnectQuick() {
+    ServerProfile p;
+    SetDefaultProfile(p);
+    p.ftpPort = port_;
+    std::strcpy(p.remoteFolder, "/paneui");
+    std::strcpy(p.localFolder, localRoot_.c_str());
+    ProfileLists lists;
+    SetDefaultLists(lists);
+    ASSERT_TRUE(SaveProfile("Quick Connect", p, lists));
+    ASSERT_TRUE(StartProgram("ftp://tester:secret@127.0.0.1", program_));
+    ASSERT_TRUE(ServerAt("/paneui")) << WindowText(Server());
+    ASSERT_TRUE(ServerShows("alpha"));
+  }
+
+  HWND Server() { return GetDlgItem(program_.mainWindow, IDC_SERVER_PANE); }
+  HWND Local() { return GetDlgItem(program_.mainWindow, IDC_LOCAL_PANE); }
+  bool ServerAt(const std::string& path) {
+    return WaitUntil([&] { return WindowText(Server()) == "127.0.0.1 " + path; }, 15000);
+  }
+  bool ServerShows(const std::string& name, bool shown = true) {
+    return WaitUntil([&] { return PaneHasItem(program_, Server(), name) == shown; }, 15000);
+  }
+  bool LocalShows(const std::string& name, bool shown = true) {
+    return WaitUntil([&] { return PaneHasItem(program_, Local(), name) == shown; }, 10000);
+  }
+  void Command(HWND pane, int id) { SendMessageA(pane, WM_COMMAND, id, 0); }
+  // For commands that open a modal box: the sender must not wait for it.
+  void PostCommand(HWND pane, int id) { PostMessageA(pane, WM_COMMAND, id, 0); }
+  void Open(HWND pane, const std::string& name) {
+    ASSERT_TRUE(SelectPaneItem(program_, pane, name)) << name;
+    Command(pane, CMD_OPEN);
+  }
+
+  int port_ = 0;
+  std::string serverRoot_, localRoot_;
+  RunningProgram program_;
+};
+}  // namespace
+
+TEST_F(Panes, ServerPaneBrowsesBackForwardUpAndHome) {
+  ConnectQuick();
+  Open(Server(), "alpha");
+  ASSERT_TRUE(ServerAt("/paneui/alpha"));
+  ASSERT_TRUE(ServerShows("inner"));
+  Open(Server(), "inner");
+  ASSERT_TRUE(ServerAt("/paneui/alpha/inner"));
+  EXPECT_TRUE(ServerShows("deep.txt"));
+
+  Command(Server(), CMD_BACK);
+  EXPECT_TRUE(ServerAt("/paneui/alpha"));
+  Command(Server(), CMD_BACK);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  Command(Server(), CMD_FORWARD);
+  EXPECT_TRUE(ServerAt("/paneui/alpha"));
+  Command(Server(), CMD_UP);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  Command(Server(), CMD_UP);
+  EXPECT_TRUE(ServerAt("/"));
+  EXPECT_TRUE(ServerShows("paneui"));
+  Command(Server(), CMD_HOME);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  EXPECT_TRUE(ServerShows("notes.txt"));
+}
+
+TEST_F(Panes, ServerPaneCreatesRenamesAndDeletes) {
+  ConnectQuick();
+  // A new folder under a typed name.
+  PostCommand(Server(), CMD_NEW_FOLDER);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "made"));
+  ASSERT_TRUE(ServerShows("made"));
+  EXPECT_TRUE(IsDirectory(serverRoot_ + "\\made"));
+
+  // A new file whose name is taken is refused with a message.
+  PostCommand(Server(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "notes.txt"));
+  EXPECT_TRUE(AnswerDialog(program_, "Vorto", IDOK));
+  PostCommand(Server(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "fresh.txt"));
+  ASSERT_TRUE(ServerShows("fresh.txt"));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\fresh.txt"));
+  EXPECT_FALSE(IsDirectory(serverRoot_ + "\\fresh.txt"));
+
+  // Rename onto an existing name is refused; a free name renames.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "fresh.txt"));
+  PostCommand(Server(), CMD_RENAME);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "notes.txt"));
+  EXPECT_TRUE(AnswerDialog(program_, "Vorto", IDOK));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\fresh.txt"));
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "fresh.txt"));
+  PostCommand(Server(), CMD_RENAME);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "renamed.txt"));
+  ASSERT_TRUE(ServerShows("renamed.txt"));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\renamed.txt"));
+  EXPECT_FALSE(Exists(serverRoot_ + "\\fresh.txt"));
+
+  // Deleting a folder with contents goes through the engine recursively.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "alpha"));
+  PostCommand(Server(), CMD_DELETE);
+  ASSERT_TRUE(AnswerDialog(program_, "Vorto", IDYES));
+  ASSERT_TRUE(ServerShows("alpha", false));
+  EXPECT_FALSE(Exists(serverRoot_ + "\\alpha"));
+  // Answering No keeps the file.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "renamed.txt"));
+  PostCommand(Server(), CMD_DELETE);
+  ASSERT_TRUE(AnswerDialog(program_, "Vorto", IDNO));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\renamed.txt"));
+}
+
+TEST_F(Panes, ServerPermissionsAreChangedOnTheServer) {
+  ConnectQuick();
+  // Without the owner's write bit the file reads as read-only through
+  // drive Z:, which shows the mode the server's file system holds.
+  for (const char* mode : {"444", "644"}) {
+    ASSERT_TRUE(SelectPaneItem(program_, Server(), "notes.txt"));
+    PostCommand(Server(), CMD_PROPERTIES);
+    HWND sheet = FindProgramDialog(program_, "notes.txt", IDOK);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    SendMessageA(GetDlgItem(page, IDC_PROP_MODE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(mode));
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    const bool readOnly = std::strcmp(mode, "444") == 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          DWORD a = GetFileAttributesA((serverRoot_ + "\\notes.txt").c_str());
+          return a != INVALID_FILE_ATTRIBUTES && ((a & FILE_ATTRIBUTE_READONLY) != 0) == readOnly;
+        },
+        10000))
+        << mode;
+    // The pane lists again after the job and keeps the entry selected.
+    EXPECT_TRUE(ServerShows("notes.txt"));
+  }
+}
+
+TEST_F(Panes, LocalPaneBrowsesCreatesRenamesAndDeletes) {
+  HKEY key = OpenCommonKey(0);
+  RegWriteString(key, "LocalDir", localRoot_.c_str());
+  RegCloseKey(key);
+  ASSERT_TRUE(StartProgram("", program_));
+  ASSERT_TRUE(LocalShows("keep.txt"));
+  Open(Local(), "sub");
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  Command(Local(), CMD_BACK);
+  ASSERT_TRUE(LocalShows("keep.txt"));
+  Command(Local(), CMD_FORWARD);
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  Command(Local(), CMD_UP);
+  ASSERT_TRUE(LocalShows("sub"));
+
+  // New folders count up from the names that exist.
+  CreateDirectoryA((localRoot_ + "\\NewFolder").c_str(), nullptr);
+  CreateDirectoryA((localRoot_ + "\\NewFolder2").c_str(), nullptr);
+  Command(Local(), CMD_REFRESH);
+  PostCommand(Local(), CMD_NEW_FOLDER);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "NewFolder3"));
+  EXPECT_TRUE(IsDirectory(localRoot_ + "\\NewFolder3"));
+  PostCommand(Local(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "keep.txt"));
+  EXPECT_TRUE(AnswerDialog(program_, "Vorto", IDOK));
+  PostCommand(Local(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "blank.txt"));
+  EXPECT_TRUE(Exists(localRoot_ + "\\blank.txt"));
+
+  ASSERT_TRUE(SelectPaneItem(program_, Local(), "blank.txt"));
+  PostCommand(Local(), CMD_RENAME);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "other.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(localRoot_ + "\\other.txt"); }, 5000));
+  EXPECT_FALSE(Exists(localRoot_ + "\\blank.txt"));
+
+  // The delete acts on the path taken when it was asked for, even when
+  // the pane has moved to another folder with a file of the same name
+  // before the shell's question is answered.
+  MakeFile(localRoot_ + "\\sub\\other.txt");
+  ASSERT_TRUE(SelectPaneItem(program_, Local(), "other.txt"));
+  PostCommand(Local(), CMD_DELETE_PERMANENT);
+  HWND question = FindProgramDialog(program_, "", IDYES);
+  ASSERT_NE(question, nullptr);
+  Open(Local(), "sub");
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  PostMessageA(question, WM_COMMAND, IDYES, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(localRoot_ + "\\other.txt"); }, 10000));
+  EXPECT_TRUE(Exists(localRoot_ + "\\sub\\other.txt"));
+}
