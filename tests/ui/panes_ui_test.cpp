@@ -1,0 +1,405 @@
+// The two panes of the real program, driven as a user would: connect
+// through quick connect, browse the loopback FTP peer, create, rename,
+// delete and change permissions on the server and in a local folder.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/libreg_win.h"
+#include "profiles/profilestore_win.h"
+#include "res/resource.h"
+#include "support/pane_driver_win.h"
+#include "support/peers_win.h"
+#include "support/program_driver_win.h"
+#include "support/registry_fixture_win.h"
+
+namespace {
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string child = path + "\\" + name;
+      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
+      else DeleteFileA(child.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+void MakeFile(const std::string& path, const std::string& text = "data") {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+class Panes : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    port_ = PeerPort("ftp");
+    ASSERT_NE(port_, 0) << "FTP peer not running";
+    serverRoot_ = PeerFolder("ftp") + "\\root\\paneui";
+    RemoveTree(serverRoot_);
+    CreateDirectoryA(serverRoot_.c_str(), nullptr);
+    CreateDirectoryA((serverRoot_ + "\\alpha").c_str(), nullptr);
+    CreateDirectoryA((serverRoot_ + "\\alpha\\inner").c_str(), nullptr);
+    CreateDirectoryA((serverRoot_ + "\\beta").c_str(), nullptr);
+    MakeFile(serverRoot_ + "\\alpha\\inner\\deep.txt");
+    MakeFile(serverRoot_ + "\\notes.txt");
+
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    localRoot_ = std::string(temp) + "vorto-panes-ui";
+    RemoveTree(localRoot_);
+    CreateDirectoryA(localRoot_.c_str(), nullptr);
+    CreateDirectoryA((localRoot_ + "\\sub").c_str(), nullptr);
+    MakeFile(localRoot_ + "\\keep.txt");
+    MakeFile(localRoot_ + "\\sub\\victim.txt");
+  }
+
+  void TearDown() override {
+    KillProgram(program_);
+    RemoveTree(serverRoot_);
+    RemoveTree(localRoot_);
+    RegistryTest::TearDown();
+  }
+
+  // Quick connect with the stored record supplying port and folders.
+  void ConnectQuick() {
+    ServerProfile p;
+    SetDefaultProfile(p);
+    p.ftpPort = port_;
+    std::strcpy(p.remoteFolder, "/paneui");
+    std::strcpy(p.localFolder, localRoot_.c_str());
+    ProfileLists lists;
+    SetDefaultLists(lists);
+    ASSERT_TRUE(SaveProfile("Quick Connect", p, lists));
+    ASSERT_TRUE(StartProgram("ftp://tester:secret@127.0.0.1", program_));
+    ASSERT_TRUE(ServerAt("/paneui")) << WindowText(Server());
+    ASSERT_TRUE(ServerShows("alpha"));
+  }
+
+  // The text of a pane's address box.
+  std::string AddressText(HWND pane) {
+    HWND rebar = FindWindowExA(pane, nullptr, "ReBarWindow32", nullptr);
+    return WindowText(GetDlgItem(rebar, 264));
+  }
+  HWND Server() { return GetDlgItem(program_.mainWindow, IDC_SERVER_PANE); }
+  HWND Local() { return GetDlgItem(program_.mainWindow, IDC_LOCAL_PANE); }
+  bool ServerAt(const std::string& path) {
+    return WaitUntil([&] { return WindowText(Server()) == "127.0.0.1 " + path; }, 15000);
+  }
+  bool ServerShows(const std::string& name, bool shown = true) {
+    return WaitUntil([&] { return PaneHasItem(program_, Server(), name) == shown; }, 15000);
+  }
+  bool LocalShows(const std::string& name, bool shown = true) {
+    return WaitUntil([&] { return PaneHasItem(program_, Local(), name) == shown; }, 10000);
+  }
+  void Command(HWND pane, int id) { SendMessageA(pane, WM_COMMAND, id, 0); }
+  // For commands that open a modal box: the sender must not wait for it.
+  void PostCommand(HWND pane, int id) { PostMessageA(pane, WM_COMMAND, id, 0); }
+  void Open(HWND pane, const std::string& name) {
+    ASSERT_TRUE(SelectPaneItem(program_, pane, name)) << name;
+    Command(pane, CMD_OPEN);
+  }
+
+  int port_ = 0;
+  std::string serverRoot_, localRoot_;
+  RunningProgram program_;
+};
+}  // namespace
+
+TEST_F(Panes, ServerPaneBrowsesBackForwardUpAndHome) {
+  ConnectQuick();
+  Open(Server(), "alpha");
+  ASSERT_TRUE(ServerAt("/paneui/alpha"));
+  ASSERT_TRUE(ServerShows("inner"));
+  Open(Server(), "inner");
+  ASSERT_TRUE(ServerAt("/paneui/alpha/inner"));
+  EXPECT_TRUE(ServerShows("deep.txt"));
+  EXPECT_EQ(AddressText(Server()), "/paneui/alpha/inner");
+
+  Command(Server(), CMD_BACK);
+  EXPECT_TRUE(ServerAt("/paneui/alpha"));
+  Command(Server(), CMD_BACK);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  Command(Server(), CMD_FORWARD);
+  EXPECT_TRUE(ServerAt("/paneui/alpha"));
+  Command(Server(), CMD_UP);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  Command(Server(), CMD_UP);
+  EXPECT_TRUE(ServerAt("/"));
+  EXPECT_TRUE(ServerShows("paneui"));
+  Command(Server(), CMD_HOME);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  EXPECT_TRUE(ServerShows("notes.txt"));
+}
+
+TEST_F(Panes, ServerPaneCreatesRenamesAndDeletes) {
+  ConnectQuick();
+  // A new folder under a typed name.
+  PostCommand(Server(), CMD_NEW_FOLDER);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "made"));
+  // The label shows the name at once; the server has it when the job ran.
+  EXPECT_TRUE(WaitUntil([&] { return IsDirectory(serverRoot_ + "\\made"); }, 10000));
+
+  // A new file whose name is taken is refused with a message.
+  PostCommand(Server(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "notes.txt", false));
+  EXPECT_TRUE(AnswerDialog(program_, "Vorto", IDOK));
+  PostCommand(Server(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "fresh.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(serverRoot_ + "\\fresh.txt"); }, 10000));
+  ASSERT_TRUE(ServerShows("fresh.txt"));
+  EXPECT_FALSE(IsDirectory(serverRoot_ + "\\fresh.txt"));
+
+  // Rename onto an existing name is refused; a free name renames.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "fresh.txt"));
+  PostCommand(Server(), CMD_RENAME);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "notes.txt", false));
+  EXPECT_TRUE(AnswerDialog(program_, "Vorto", IDOK));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\fresh.txt"));
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "fresh.txt"));
+  PostCommand(Server(), CMD_RENAME);
+  ASSERT_TRUE(TypeIntoLabelEdit(Server(), "renamed.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(serverRoot_ + "\\renamed.txt"); }, 10000));
+  ASSERT_TRUE(ServerShows("renamed.txt"));
+  EXPECT_FALSE(Exists(serverRoot_ + "\\fresh.txt"));
+
+  // Deleting a folder with contents goes through the engine recursively.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "alpha"));
+  PostCommand(Server(), CMD_DELETE);
+  ASSERT_TRUE(AnswerDialog(program_, "Vorto", IDYES));
+  ASSERT_TRUE(ServerShows("alpha", false));
+  EXPECT_FALSE(Exists(serverRoot_ + "\\alpha"));
+  // Answering No keeps the file.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "renamed.txt"));
+  PostCommand(Server(), CMD_DELETE);
+  ASSERT_TRUE(AnswerDialog(program_, "Vorto", IDNO));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\renamed.txt"));
+}
+
+TEST_F(Panes, ServerClipboardCopiesAndMovesWithinTheServer) {
+  ConnectQuick();
+  // Copy and paste into the same folder makes a copy under a new name.
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "notes.txt"));
+  Command(Server(), CMD_COPY);
+  Command(Server(), CMD_PASTE);
+  EXPECT_TRUE(WaitUntil([&] { return Exists(serverRoot_ + "\\Copy of notes.txt"); }, 15000));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\notes.txt"));
+  // Cut here and paste in another folder moves.
+  ASSERT_TRUE(ServerShows("beta"));
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "notes.txt"));
+  Command(Server(), CMD_CUT);
+  Open(Server(), "beta");
+  ASSERT_TRUE(ServerAt("/paneui/beta"));
+  Command(Server(), CMD_PASTE);
+  EXPECT_TRUE(WaitUntil([&] { return Exists(serverRoot_ + "\\beta\\notes.txt"); }, 15000));
+  EXPECT_TRUE(ServerShows("notes.txt"));
+  EXPECT_FALSE(Exists(serverRoot_ + "\\notes.txt"));
+}
+
+TEST_F(Panes, ServerPermissionsAreChangedOnTheServer) {
+  ConnectQuick();
+  // Without the owner's write bit the file reads as read-only through
+  // drive Z:, which shows the mode the server's file system holds.
+  for (const char* mode : {"444", "644"}) {
+    ASSERT_TRUE(SelectPaneItem(program_, Server(), "notes.txt"));
+    PostCommand(Server(), CMD_PROPERTIES);
+    HWND sheet = FindProgramDialog(program_, "notes.txt", IDOK);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    SendMessageA(GetDlgItem(page, IDC_PROP_MODE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(mode));
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    const bool readOnly = std::strcmp(mode, "444") == 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          DWORD a = GetFileAttributesA((serverRoot_ + "\\notes.txt").c_str());
+          return a != INVALID_FILE_ATTRIBUTES && ((a & FILE_ATTRIBUTE_READONLY) != 0) == readOnly;
+        },
+        10000))
+        << mode;
+    // The pane lists again after the job and keeps the entry selected.
+    EXPECT_TRUE(ServerShows("notes.txt"));
+  }
+}
+
+TEST_F(Panes, LocalPaneBrowsesCreatesRenamesAndDeletes) {
+  HKEY key = OpenCommonKey(0);
+  RegWriteString(key, "LocalDir", localRoot_.c_str());
+  RegCloseKey(key);
+  ASSERT_TRUE(StartProgram("", program_));
+  ASSERT_TRUE(LocalShows("keep.txt"));
+  Open(Local(), "sub");
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  Command(Local(), CMD_BACK);
+  ASSERT_TRUE(LocalShows("keep.txt"));
+  Command(Local(), CMD_FORWARD);
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  Command(Local(), CMD_UP);
+  ASSERT_TRUE(LocalShows("sub"));
+
+  // New folders count up from the names that exist.
+  CreateDirectoryA((localRoot_ + "\\NewFolder").c_str(), nullptr);
+  CreateDirectoryA((localRoot_ + "\\NewFolder2").c_str(), nullptr);
+  Command(Local(), CMD_REFRESH);
+  PostCommand(Local(), CMD_NEW_FOLDER);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "NewFolder3"));
+  EXPECT_TRUE(IsDirectory(localRoot_ + "\\NewFolder3"));
+  PostCommand(Local(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "keep.txt", false));
+  EXPECT_TRUE(AnswerDialog(program_, "Vorto", IDOK));
+  PostCommand(Local(), CMD_NEW_FILE);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "blank.txt"));
+  EXPECT_TRUE(Exists(localRoot_ + "\\blank.txt"));
+
+  ASSERT_TRUE(SelectPaneItem(program_, Local(), "blank.txt"));
+  PostCommand(Local(), CMD_RENAME);
+  ASSERT_TRUE(TypeIntoLabelEdit(Local(), "other.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(localRoot_ + "\\other.txt"); }, 5000));
+  EXPECT_FALSE(Exists(localRoot_ + "\\blank.txt"));
+
+  // The delete acts on the path taken when it was asked for, even when
+  // the pane has moved to another folder with a file of the same name
+  // before the shell's question is answered.
+  MakeFile(localRoot_ + "\\sub\\other.txt");
+  ASSERT_TRUE(SelectPaneItem(program_, Local(), "other.txt"));
+  PostCommand(Local(), CMD_DELETE_PERMANENT);
+  HWND question = FindProgramDialog(program_, "", IDYES);
+  ASSERT_NE(question, nullptr);
+  Open(Local(), "sub");
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  PostMessageA(question, WM_COMMAND, IDYES, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(localRoot_ + "\\other.txt"); }, 10000));
+  EXPECT_TRUE(Exists(localRoot_ + "\\sub\\other.txt"));
+}
+
+// Not a check: shows both panes in each view for screenshots
+// (tools/pane_screens.sh). Each view waits until VORTO_SHOT_DIR holds
+// "<view>.done" (at most 20 s) after writing "<view>.ready".
+TEST_F(Panes, DISABLED_ScreensOfEachView) {
+  char dir[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("VORTO_SHOT_DIR", dir, sizeof dir)) GTEST_SKIP() << "VORTO_SHOT_DIR not set";
+  for (int i = 0; i < 12; ++i) MakeFile(serverRoot_ + "\\report" + std::to_string(i) + (i % 3 ? ".txt" : ".bin"),
+                                       std::string(static_cast<size_t>(i) * 700, 'x'));
+  MakeFile(serverRoot_ + "\\.hidden");
+  ConnectQuick();
+  ASSERT_TRUE(ServerShows("report11.txt"));
+  Open(Server(), "alpha");
+  ASSERT_TRUE(ServerAt("/paneui/alpha"));
+  Command(Server(), CMD_BACK);
+  ASSERT_TRUE(ServerAt("/paneui"));
+  ASSERT_TRUE(ServerShows("report11.txt"));
+  SetForegroundWindow(program_.mainWindow);
+  ShowWindow(program_.mainWindow, SW_MAXIMIZE);
+  struct View {
+    const char* name;
+    int command;
+    bool serverActive;
+  } views[] = {{"details-server", CMD_VIEW_DETAILS, true}, {"list-server", CMD_VIEW_LIST, true},
+               {"icons-server", CMD_VIEW_ICONS, true},     {"details-local", CMD_VIEW_DETAILS, false},
+               {"list-local", CMD_VIEW_LIST, false},       {"icons-local", CMD_VIEW_ICONS, false}};
+  for (const View& view : views) {
+    Command(Server(), view.command);
+    Command(Local(), view.command);
+    SendMessageA(view.serverActive ? Server() : Local(), WM_COMMAND, CMD_FOCUS_LIST, 0);
+    Sleep(500);
+    std::string base = std::string(dir) + "\\" + view.name;
+    MakeFile(base + ".ready");
+    WaitUntil([&] { return Exists(base + ".done"); }, 20000);
+  }
+}
+
+TEST_F(Panes, LocalClipboardMovesFilesBetweenFolders) {
+  HKEY key = OpenCommonKey(0);
+  RegWriteString(key, "LocalDir", localRoot_.c_str());
+  RegCloseKey(key);
+  ASSERT_TRUE(StartProgram("", program_));
+  ASSERT_TRUE(LocalShows("keep.txt"));
+  ASSERT_TRUE(SelectPaneItem(program_, Local(), "keep.txt"));
+  Command(Local(), CMD_CUT);
+  Open(Local(), "sub");
+  ASSERT_TRUE(LocalShows("victim.txt"));
+  Command(Local(), CMD_PASTE);
+  EXPECT_TRUE(LocalShows("keep.txt"));
+  EXPECT_TRUE(Exists(localRoot_ + "\\sub\\keep.txt"));
+  EXPECT_FALSE(Exists(localRoot_ + "\\keep.txt"));
+}
+
+TEST_F(Panes, SynchronizedBrowsingFollowsTheLocalPane) {
+  CreateDirectoryA((localRoot_ + "\\alpha").c_str(), nullptr);
+  CreateDirectoryA((localRoot_ + "\\beta").c_str(), nullptr);
+  ConnectQuick();
+  Open(Server(), "alpha");
+  ASSERT_TRUE(ServerAt("/paneui/alpha"));
+  ASSERT_TRUE(LocalShows("alpha"));
+  Open(Local(), "alpha");
+  SendMessageA(program_.mainWindow, WM_COMMAND, CMD_SYNC_BROWSING, 0);
+  // The local pane moves from ...\alpha to ...\beta: the server follows
+  // from /paneui/alpha to /paneui/beta.
+  Command(Local(), CMD_UP);
+  EXPECT_TRUE(ServerAt("/paneui"));
+  ASSERT_TRUE(LocalShows("beta"));
+  Open(Local(), "beta");
+  EXPECT_TRUE(ServerAt("/paneui/beta"));
+  // A server folder without a local counterpart leaves the local pane.
+  Command(Server(), CMD_UP);
+  EXPECT_TRUE(ServerAt("/paneui"));
+}
+
+TEST_F(Panes, CopyToAndMoveToAnotherServerFolder) {
+  ConnectQuick();
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "notes.txt"));
+  PostCommand(Server(), CMD_COPY_TO);
+  HWND dialog = FindProgramDialog(program_, "Copy To", IDOK);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_DEST_TEXT)), "Copy 'notes.txt' to this server folder:");
+  SendMessageA(GetDlgItem(dialog, IDC_DEST_FOLDER), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("beta"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Exists(serverRoot_ + "\\beta\\notes.txt"); }, 15000));
+  EXPECT_TRUE(Exists(serverRoot_ + "\\notes.txt"));
+
+  ASSERT_TRUE(ServerShows("notes.txt"));
+  ASSERT_TRUE(SelectPaneItem(program_, Server(), "notes.txt"));
+  PostCommand(Server(), CMD_MOVE_TO);
+  dialog = FindProgramDialog(program_, "Move To", IDOK);
+  ASSERT_NE(dialog, nullptr);
+  SendMessageA(GetDlgItem(dialog, IDC_DEST_FOLDER), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("/paneui/alpha"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Exists(serverRoot_ + "\\alpha\\notes.txt"); }, 15000));
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(serverRoot_ + "\\notes.txt"); }, 5000));
+}
+
+TEST_F(Panes, LocalPaneGoesToSpecialFoldersThroughItsAddressBox) {
+  HKEY key = OpenCommonKey(0);
+  RegWriteString(key, "LocalDir", localRoot_.c_str());
+  RegCloseKey(key);
+  ASSERT_TRUE(StartProgram("", program_));
+  ASSERT_TRUE(LocalShows("keep.txt"));
+  char documents[MAX_PATH], desktop[MAX_PATH];
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, documents, CSIDL_PERSONAL, FALSE));
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+  Command(Local(), CMD_MY_DOCUMENTS);
+  EXPECT_TRUE(WaitUntil([&] { return AddressText(Local()) == documents; }, 5000)) << AddressText(Local());
+  Command(Local(), CMD_DESKTOP);
+  EXPECT_TRUE(WaitUntil([&] { return AddressText(Local()) == desktop; }, 5000)) << AddressText(Local());
+  Command(Local(), CMD_BACK);
+  EXPECT_TRUE(WaitUntil([&] { return AddressText(Local()) == documents; }, 5000)) << AddressText(Local());
+}
