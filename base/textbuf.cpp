@@ -1,4 +1,4 @@
-#include "app/textbuf.h"
+#include "base/textbuf.h"
 
 #include <cstring>
 
